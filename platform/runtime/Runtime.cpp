@@ -5,6 +5,7 @@
 #include "platform/runtime/FiberState.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <boost/context/fiber.hpp>
@@ -211,6 +212,12 @@ void Tick() {
             QueueTick();
     }
     s.ticking = false;
+    // What the threads changed is settled before the windows next paint: the layouts they asked
+    // for, and the widgets they showed (each shown widget asks for its paint later). Left to the
+    // event loop, those that came after a window's paint was asked for would paint the window a
+    // second time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 // The thread that thread-dependent calls act for: the one an ActAsThread names, else the running
