@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 namespace platform::win32 {
@@ -302,14 +304,23 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont) {
     if (logFont->lfHeight < 0) {
         font.setPixelSize(logFont->lfHeight < -2000 ? 2000 : -logFont->lfHeight);
     } else if (logFont->lfHeight > 0) {
-        // A positive height is the whole cell: the largest font whose line fits in it.
-        int size = std::min<int>(logFont->lfHeight, 2000);
-        for (; size > 1; --size) {
-            font.setPixelSize(size);
-            if (QFontMetrics(font).height() <= logFont->lfHeight)
-                break;
+        // A positive height is the whole cell: the largest font whose line fits in it. Finding it
+        // loads the font at each size tried, so what was found is kept for the next font asked
+        // for alike.
+        const std::tuple<int, int, bool, bool, bool> alike{
+            logFont->lfHeight, font.weight(), font.italic(), font.underline(), font.strikeOut()};
+        static std::map<std::tuple<int, int, bool, bool, bool>, int> found;
+        auto it = found.find(alike);
+        if (it == found.end()) {
+            int size = std::min<int>(logFont->lfHeight, 2000);
+            for (; size > 1; --size) {
+                font.setPixelSize(size);
+                if (QFontMetrics(font).height() <= logFont->lfHeight)
+                    break;
+            }
+            it = found.emplace(alike, size).first;
         }
-        font.setPixelSize(size);
+        font.setPixelSize(it->second);
     } else {
         font.setPixelSize(13);
     }
