@@ -780,6 +780,10 @@ KeynoteOutcome ReadKeynoteFile(LineFile& file, const std::function<void(KeynoteL
                                std::vector<KeynoteChange>* changes) {
     const long size = static_cast<long>(file.Size().value_or(0));
     long read = 0;
+    // The progress is told at each hundredth of the file read (every few pages at most), and at
+    // the end.
+    const long step = std::min<long>(16 * 1024, size / 100);
+    long told = -step - 1;
     long number = 0;
     bool continued = false; // the line read goes on from the record before
     std::array<bool, 9> titleRead{};
@@ -789,8 +793,10 @@ KeynoteOutcome ReadKeynoteFile(LineFile& file, const std::function<void(KeynoteL
     while ((r = file.Next()) == ReadResult::Ok) {
         const std::string_view line = ClipView(file.Filled());
         read += static_cast<long>(line.size());
-        if (progress)
+        if (progress && read - told > step) {
+            told = read;
             progress(read, size);
+        }
         ParseKeynoteLine(line, parsed);
         if (changes) {
             if (!continued)
@@ -808,6 +814,8 @@ KeynoteOutcome ReadKeynoteFile(LineFile& file, const std::function<void(KeynoteL
         }
         take(std::move(parsed));
     }
+    if (progress && told != read && told >= 0)
+        progress(read, size);
     if (r == ReadResult::Failed)
         return KeynoteOutcome::Failure(KeynoteStep::Read);
     if (changes && file.TextAfterEndMark())

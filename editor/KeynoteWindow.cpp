@@ -63,6 +63,11 @@ void TabControl(const std::string& shapeName, const std::array<int, 9>& controls
     r->OLECONTROL = ToShort(std::int64_t{controls[static_cast<std::size_t>(position - 1)]});
 }
 
+// A note as a grid holds it (NoteOf below reads it back).
+void AddToGrid(grid::PelkGridClass& grid, const NoteFields& note) {
+    grid.AddRow(note.mark, note.number, note.description, note.unit, note.type);
+}
+
 std::int32_t OleFeqForTab(const std::string& shapeName) {
     TabRecord* r = TabEntry(shapeName);
     if (!r) {
@@ -205,11 +210,10 @@ int KeynoteWindow::Setup() {
 
 void KeynoteWindow::SetupTabs() {
     window_.Update();
-    for (int n = 1; n <= 9; ++n)
-        window_[TabOf(n)].SetText("");
     RenumberTabQueue();
+    // Each tab gets its caption once (the tab bar lays itself out again at each).
     for (int n = 1; n <= 9; ++n)
-        SetTabTextFromQueue(n);
+        window_[TabOf(n)].SetText(TabTextFromQueue(n));
     for (int n = 1; n <= 9; ++n) {
         if (Clip(window_[TabOf(n)].Text()).empty()) {
             window_[TabOf(n)].Hide();
@@ -224,14 +228,16 @@ void KeynoteWindow::RenumberTabQueue() {
         TabQueue[i].NEWNUM = ToByte(static_cast<std::int64_t>(i + 1));
 }
 
-void KeynoteWindow::SetTabTextFromQueue(int position) {
+std::string KeynoteWindow::TabTextFromQueue(int position) const {
+    std::string text;
     for (const TabRecord& r : TabQueue) {
         if (r.NEWNUM != position)
             continue;
         if (r.ICON == 2)
             break; // a hidden tab keeps no caption
-        window_[TabOf(position)].SetText(r.NEWNAME);
+        text = r.NEWNAME;
     }
+    return text;
 }
 
 void KeynoteWindow::SelectSavedTab() {
@@ -568,6 +574,12 @@ void KeynoteWindow::TakeLine(KeynoteLine&& l) {
         ShapeTitle[i] = Fixed(l.description, kTitleWidth);
         return;
     }
+    // A shape with a grid copies the fields where the line holds them, so that the line's strings
+    // keep their room for the next line read.
+    if (ShapeGrid& s = shapes_[i]; s.setUp) {
+        AddToGrid(s.grid, {l.marked ? "1" : "0", l.number, l.description, l.unit, l.type});
+        return;
+    }
     AddRow(l.shape, {l.marked ? "1" : "0", std::move(l.number), std::move(l.description),
                      std::move(l.unit), std::move(l.type)});
 }
@@ -782,13 +794,8 @@ std::vector<ShapeNotes> KeynoteWindow::NotesInTabOrder() {
 
 namespace {
 
-// A note as a grid holds it, and a grid's row as a note: the only places that know which of the
-// grid's fields holds what.
-void AddToGrid(grid::PelkGridClass& grid, NoteRow&& row) {
-    grid.AddRow(std::move(row.mark), std::move(row.number), std::move(row.description),
-                std::move(row.unit), std::move(row.type));
-}
-
+// A grid's row as a note: with AddToGrid, the only places that know which of the grid's fields
+// holds what.
 NoteRow NoteOf(const grid::RowRecord& r) {
     auto field = [&r](grid::GridColumn column) { return std::string(r.Field(column)); };
     return {field(grid::ColMark), field(grid::ColNumber), field(grid::ColDescription),
@@ -896,7 +903,7 @@ void KeynoteWindow::AddRow(int shape, NoteRow row) {
     ShapeGrid& s = shapes_[static_cast<std::size_t>(shape - 1)];
     row.shape = 0; // the shape's own list
     if (s.setUp)
-        AddToGrid(s.grid, std::move(row));
+        AddToGrid(s.grid, {row.mark, row.number, row.description, row.unit, row.type});
     else
         s.held.push_back(std::move(row));
 }

@@ -109,7 +109,7 @@ private:
     };
 
     void SetupTabs();
-    void SetTabTextFromQueue(int position);
+    std::string TabTextFromQueue(int position) const;
     void RenumberTabQueue();
     void SelectSavedTab();
     void OpenConfigWithoutShapeTabs();

@@ -101,11 +101,10 @@ void RowRecord::SetFields(std::string_view mark, std::string_view number,
     texts_ = std::move(texts);
 }
 
-void PelkGridClass::AddRow(std::string mark, std::string number, std::string description,
-                           std::string unit, std::string type) {
-    auto cut = [](const std::string& value, std::size_t width) {
-        return std::string_view(value).substr(0, width);
-    };
+void PelkGridClass::AddRow(std::string_view mark, std::string_view number,
+                           std::string_view description, std::string_view unit,
+                           std::string_view type) {
+    auto cut = [](std::string_view value, std::size_t width) { return value.substr(0, width); };
     RowRecord row;
     row.SetFields(cut(mark, kCellWidth), cut(number, kCellWidth), cut(description, kDescWidth),
                   cut(unit, kCellWidth), cut(type, kCellWidth));

@@ -210,8 +210,9 @@ public:
     void SetScroll(std::int32_t pos, std::int32_t max);
 
     // Rows, choices and row commands.
-    void AddRow(std::string mark, std::string number, std::string description, std::string unit,
-                std::string type);
+    // A row after the last, its fields copied (each cut to its column's width).
+    void AddRow(std::string_view mark, std::string_view number, std::string_view description,
+                std::string_view unit, std::string_view type);
     std::int32_t Records() const;
     std::int32_t GetCheckValue(std::int32_t row) const;
     std::string GetCellValue(std::int32_t row, std::int32_t column) const;

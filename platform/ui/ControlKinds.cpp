@@ -744,7 +744,10 @@ public:
             chosen_ = tabs_->currentIndex() + 1;
         return index;
     }
-    void SetPageText(int index, const QString& text) { tabs_->setTabText(index, text); }
+    void SetPageText(int index, const QString& text) {
+        if (tabs_->tabText(index) != text)
+            tabs_->setTabText(index, text);
+    }
     // Whether the page at an index is the one shown.
     bool Shows(int index) const { return Selected() == index + 1; }
 
