@@ -50,7 +50,10 @@ void Control::Build() {
     p_->widget = w;
     input::MarkControl(w, this);
     if (!side_->IsPage()) {
-        w->setFont(StandInFont(fontName_, fontSize_));
+        // Most controls take their window's font, which the widget has from its window already:
+        // set again, it would lay out each widget's text once more.
+        if (const QFont font = StandInFont(fontName_, fontSize_); w->font() != font)
+            w->setFont(font);
         if (!def_.tip.empty())
             w->setToolTip(ToQt(def_.tip));
         side_->ShowTip(def_.tip);
